@@ -1,0 +1,38 @@
+// Screenshots of the page at the two design sizes in both themes, for looking
+// at, not for comparing: `npm run build && npm run shots` writes shots/*.png.
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
+import { launch } from './browser.mjs';
+
+const out = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'shots');
+await mkdir(out, { recursive: true });
+const SIZES = [[1100, 720], [860, 600]];
+const THEMES = ['dark', 'light'];
+const VIEWS = (process.env.VIEWS || 'overview').split(',');
+
+const server = await serve();
+const browser = await launch();
+try {
+  for (const [width, height] of SIZES) {
+    for (const theme of THEMES) {
+      for (const view of VIEWS) {
+        const page = await browser.newPage({ width, height, view });
+        await page.goto(server.url);
+        await page.waitForFunction(() => document.documentElement.classList.contains('ready'));
+        await page.evaluate((t) => window.sorvikPreview.page.patchSettings({ theme: t }, { quiet: true }), theme);
+        // Let a few live samples arrive so the figures are not placeholders.
+        await page.waitForFunction(() => document.getElementById('tb-down').textContent !== '—', null, { timeout: 5000 });
+        await page.waitForTimeout(Number(process.env.SETTLE_MS || 2500));
+        const file = path.join(out, `${view}-${width}x${height}-${theme}.png`);
+        await page.screenshot({ path: file });
+        console.log(file);
+        await page.close();
+      }
+    }
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
