@@ -105,7 +105,7 @@ const RANGE_FACTOR = { '1h': 0.04, today: 1, '7d': 6.5, '30d': 27, cycle: 6 };
 const NETWORKS = ['Harbour-5G', 'Ethernet', 'Pixel Hotspot'];
 const NETWORK_SHARE = [0.8, 0.15, 0.05];
 
-function latencyStat(samples, host) {
+export function latencyStat(samples, host) {
   let sum = 0;
   let ok = 0;
   let losses = 0;
