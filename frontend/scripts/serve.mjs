@@ -5,7 +5,9 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-export const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'dist');
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+export const DIST = path.resolve(HERE, '..', 'dist');
+export const SRC = path.resolve(HERE, '..', 'src');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -17,18 +19,27 @@ const TYPES = {
 };
 
 /**
- * @param {{root?: string, port?: number, api?: (req: http.IncomingMessage, res: http.ServerResponse) => boolean}} [opts]
- *   `api` may answer a request first (and return true), for tests of the browser mode.
+ * @param {{root?: string, port?: number, mounts?: Record<string, string>,
+ *   api?: (req: http.IncomingMessage, res: http.ServerResponse) => boolean}} [opts]
+ *   `api` may answer a request first (and return true), for tests of the browser mode;
+ *   `mounts` maps a URL prefix such as "/src/" to another folder.
  * @returns {Promise<{url: string, close: () => Promise<void>}>}
  */
-export function serve({ root = DIST, port = 0, api } = {}) {
+export function serve({ root = DIST, port = 0, api, mounts = {} } = {}) {
   const server = http.createServer(async (req, res) => {
     if (api && api(req, res)) return;
     const url = new URL(req.url, 'http://x');
     let rel = decodeURIComponent(url.pathname);
     if (rel.endsWith('/')) rel += 'index.html';
-    const file = path.join(root, path.normalize(rel));
-    if (!file.startsWith(root)) {
+    let base = root;
+    for (const [prefix, dir] of Object.entries(mounts)) {
+      if (rel.startsWith(prefix)) {
+        base = dir;
+        rel = rel.slice(prefix.length - 1);
+      }
+    }
+    const file = path.join(base, path.normalize(rel));
+    if (!file.startsWith(base)) {
       res.writeHead(403).end();
       return;
     }

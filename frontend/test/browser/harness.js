@@ -3,7 +3,7 @@
 import { before, after } from 'node:test';
 import { access } from 'node:fs/promises';
 import path from 'node:path';
-import { serve, DIST } from '../../scripts/serve.mjs';
+import { serve, DIST, SRC } from '../../scripts/serve.mjs';
 import { launch } from '../../scripts/browser.mjs';
 
 /**
@@ -18,7 +18,7 @@ export function useBrowser(opts = {}) {
     await access(path.join(DIST, 'index.html')).catch(() => {
       throw new Error('frontend/dist is missing: run `npm run build` first');
     });
-    server = await serve({ api: opts.api });
+    server = await serve({ api: opts.api, mounts: { '/src/': SRC } });
     browser = await launch();
     env.url = server.url;
     env.newPage = browser.newPage;
