@@ -32,6 +32,25 @@ try {
       }
     }
   }
+  // The floating parts: toasts of every kind, and a danger dialog over them.
+  for (const theme of THEMES) {
+    const page = await browser.newPage({ width: 1100, height: 720, view: 'usage' });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.documentElement.classList.contains('ready'));
+    await page.evaluate((t) => {
+      const { showToast, confirmDialog, patchSettings } = window.sorvikPreview.page;
+      patchSettings({ theme: t }, { quiet: true });
+      showToast('Settings saved', { kind: 'success', timeout: 60000 });
+      showToast('82% of your cap used — 17.6 GB left.', { kind: 'warn', title: 'Approaching data cap', timeout: 60000 });
+      showToast("couldn't update Windows startup entry: access denied", { kind: 'danger', title: "Couldn't save", timeout: 60000 });
+      confirmDialog({ title: 'Erase all usage history?', body: 'Every daily and hourly record will be deleted. This cannot be undone — export a CSV first if you want a copy.', confirm: 'Erase history', danger: true });
+    }, theme);
+    await page.waitForTimeout(800);
+    const file = path.join(out, `overlays-1100x720-${theme}.png`);
+    await page.screenshot({ path: file });
+    console.log(file);
+    await page.close();
+  }
 } finally {
   await browser.close();
   await server.close();

@@ -1,6 +1,6 @@
 // Scrolling throughput chart for the overview and the compact widget.
 import { CanvasChart, drawValueGrid } from './base.js';
-import { smoothPath, withAlpha } from './paths.js';
+import { smoothPath, smoothPiece, withAlpha } from './paths.js';
 import { niceRate } from '../scale.js';
 import { escapeHtml } from '../format.js';
 import { isShown } from '../visibility.js';
@@ -9,6 +9,8 @@ import { showTip, hideTip, tipTitle, tipRow } from './tooltip.js';
 const HOLD_MS = 960 * 1000;
 const FULL = { l: 64, r: 10, t: 12, b: 22 };
 const COMPACT = { l: 0, r: 0, t: 4, b: 0 };
+/** Points per stroked stretch of a line. */
+const STRETCH = 24;
 
 /** First index whose time is at or after t (points are in time order). */
 function firstFrom(points, t) {
@@ -39,6 +41,7 @@ export class LiveChart extends CanvasChart {
     this.max = 1;
     this.target = 1;
     this.lag = 1000;
+    this.stretch = STRETCH;
     this.running = false;
     this.timer = 0;
     this.frame = 0;
@@ -186,16 +189,18 @@ export class LiveChart extends CanvasChart {
     ctx.fill();
 
     ctx.save();
-    ctx.beginPath();
-    smoothPath(ctx, pts);
+    ctx.lineJoin = 'round';
+    ctx.lineCap = 'round';
+    if (!this.compact) {
+      // The glow as a wide faint stroke under the line: a canvas shadow blur
+      // over a long path costs tens of milliseconds per pass in software.
+      ctx.strokeStyle = withAlpha(color, 0.14);
+      ctx.lineWidth = 7;
+      this.strokeSmooth(pts);
+    }
     ctx.strokeStyle = color;
     ctx.lineWidth = this.compact ? 1.6 : 2;
-    ctx.lineJoin = 'round';
-    if (!this.compact) {
-      ctx.shadowColor = withAlpha(color, 0.5);
-      ctx.shadowBlur = 8;
-    }
-    ctx.stroke();
+    this.strokeSmooth(pts);
     ctx.restore();
 
     if (!this.compact) {
@@ -207,6 +212,23 @@ export class LiveChart extends CanvasChart {
       ctx.beginPath();
       ctx.arc(last.x, last.y, 3.5, 0, Math.PI * 2);
       ctx.fill();
+    }
+  }
+
+  /**
+   * Strokes the smoothed line a stretch at a time. A dense line (a 15-minute
+   * window holds about a point per pixel) crosses each scan line hundreds of
+   * times, and the rasteriser's cost grows faster than the crossings; short
+   * stretches with round caps look the same and draw several times faster.
+   */
+  strokeSmooth(pts) {
+    const { ctx } = this;
+    const last = pts.length - 1;
+    const step = this.stretch;
+    for (let from = 1; from <= last; from += step) {
+      ctx.beginPath();
+      smoothPiece(ctx, pts, from, Math.min(last, from + step - 1));
+      ctx.stroke();
     }
   }
 

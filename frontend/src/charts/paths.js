@@ -8,16 +8,37 @@
  * @param {{x: number, y: number}[]} pts
  */
 export function smoothPath(ctx, pts) {
+  if (pts.length === 0) return;
+  smoothPiece(ctx, pts, 1, pts.length - 1);
+}
+
+/**
+ * One stretch of the same smoothed line: the pieces ending at points `from`
+ * to `to` (1 ≤ from ≤ to ≤ last index). Consecutive stretches join exactly,
+ * so a long line can be stroked a stretch at a time.
+ * @param {{moveTo: Function, quadraticCurveTo: Function, lineTo: Function}} ctx
+ * @param {{x: number, y: number}[]} pts
+ * @param {number} from @param {number} to
+ */
+export function smoothPiece(ctx, pts, from, to) {
   const n = pts.length;
-  if (n === 0) return;
-  ctx.moveTo(pts[0].x, pts[0].y);
-  for (let i = 1; i < n - 1; i++) {
+  const last = n - 1;
+  if (n === 1) {
+    ctx.moveTo(pts[0].x, pts[0].y);
+    ctx.lineTo(pts[0].x, pts[0].y);
+    return;
+  }
+  const start = from === 1 ? pts[0] : mid(pts[from - 1], pts[from]);
+  ctx.moveTo(start.x, start.y);
+  for (let i = from; i <= Math.min(to, last - 1); i++) {
     const p = pts[i];
     const q = pts[i + 1];
     ctx.quadraticCurveTo(p.x, p.y, (p.x + q.x) / 2, (p.y + q.y) / 2);
   }
-  ctx.lineTo(pts[n - 1].x, pts[n - 1].y);
+  if (to === last) ctx.lineTo(pts[last].x, pts[last].y);
 }
+
+const mid = (p, q) => ({ x: (p.x + q.x) / 2, y: (p.y + q.y) / 2 });
 
 const c1 = (v) => v.toFixed(1);
 
