@@ -53,3 +53,28 @@ test('withAlpha', () => {
   const rows = [[['#fff', 0.5], 'rgba(255, 255, 255, 0.5)'], [['#22d3ee', 0.32], 'rgba(34, 211, 238, 0.32)'], [['  #3B82F6 ', 0], 'rgba(59, 130, 246, 0)'], [['red', 0.3], 'red']];
   for (const [[c, a], want] of rows) assert.equal(withAlpha(c, a), want);
 });
+
+test('smoothPiece: stretches join into exactly the whole smoothed line', async () => {
+  const { smoothPiece } = await import('../../src/charts/paths.js');
+  const pts = Array.from({ length: 11 }, (_, i) => ({ x: i * 10, y: (i * 37) % 23 }));
+  const record = (draw) => {
+    const calls = [];
+    const rec = new Proxy({}, { get: (_, name) => (...args) => calls.push([name, ...args]) });
+    draw(rec);
+    return calls;
+  };
+  const whole = record((c) => smoothPath(c, pts));
+  for (const size of [1, 3, 4, 10]) {
+    const pieces = record((c) => {
+      for (let from = 1; from <= pts.length - 1; from += size) smoothPiece(c, pts, from, Math.min(pts.length - 1, from + size - 1));
+    });
+    // Every stretch starts where the previous one ended …
+    let pen = null;
+    for (const [name, ...args] of pieces) {
+      if (name === 'moveTo' && pen) assert.deepEqual(args, pen, `size ${size}`);
+      pen = args.slice(-2);
+    }
+    // … and without the moves the drawing is the same.
+    assert.deepEqual(pieces.filter(([n]) => n !== 'moveTo'), whole.filter(([n]) => n !== 'moveTo'), `size ${size}`);
+  }
+});
