@@ -10,7 +10,7 @@ const out = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'sh
 await mkdir(out, { recursive: true });
 const SIZES = [[1100, 720], [860, 600]];
 const THEMES = ['dark', 'light'];
-const VIEWS = (process.env.VIEWS || 'overview').split(',');
+const VIEWS = (process.env.VIEWS || 'overview,usage').split(',');
 
 const server = await serve();
 const browser = await launch();
@@ -32,8 +32,26 @@ try {
       }
     }
   }
-  // The floating parts: toasts of every kind, and a danger dialog over them.
+  // The compact widget at its own window size, after a minute of samples would
+  // have filled its chart: a few seconds are enough to see the shape.
   for (const theme of THEMES) {
+    const page = await browser.newPage({ width: 300, height: 132 });
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.documentElement.classList.contains('ready'));
+    await page.evaluate(async (t) => {
+      window.sorvikPreview.page.patchSettings({ theme: t }, { quiet: true });
+      await window.sorvikPreview.app.SetCompact(true);
+    }, theme);
+    await page.waitForFunction(() => document.documentElement.classList.contains('is-compact'));
+    await page.waitForFunction(() => document.getElementById('cw-today').textContent !== '—', null, { timeout: 5000 });
+    await page.waitForTimeout(Number(process.env.SETTLE_MS || 2500));
+    const file = path.join(out, `compact-300x132-${theme}.png`);
+    await page.screenshot({ path: file });
+    console.log(file);
+    await page.close();
+  }
+  // The floating parts: toasts of every kind, and a danger dialog over them.
+  for (const theme of process.env.NO_OVERLAYS ? [] : THEMES) {
     const page = await browser.newPage({ width: 1100, height: 720, view: 'usage' });
     await page.goto(server.url);
     await page.waitForFunction(() => document.documentElement.classList.contains('ready'));
