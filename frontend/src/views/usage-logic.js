@@ -75,10 +75,3 @@ export function heatIntensity(value, top) {
 
 /** "Mon 3p–4p" @param {number} row Monday = 0 @param {number} hr */
 export const heatLabel = (row, hr) => `${HEAT_DAYS[row]} ${hourLabel(hr)}–${hourLabel((hr + 1) % 24)}`;
-
-/** The daily chart's bar label for a range of n days. */
-export function dayLabelFor(n) {
-  if (n <= 7) return 'weekday';
-  if (n <= 30) return 'dom';
-  return 'short';
-}
