@@ -8,6 +8,7 @@
 #include "core/command_line.h"
 #include "platform/autostart_linux.h"
 #include "platform/file_system_posix.h"
+#include "platform/net_counters_linux.h"
 #include "shell/run_shell.h"
 
 int main(int argc, char** argv) {
@@ -22,6 +23,12 @@ int main(int argc, char** argv) {
   env.dataDirOverride = overrideDir ? overrideDir : "";
   XdgAutostartEntry autostart(fs, env.paths.userConfigDir, currentExecutablePath());
   env.autostart = &autostart;
+  NetlinkCounterSource counters;
+  LinuxInterfaceTable interfaces;
+  LinuxTcpProber prober;
+  env.counters = &counters;
+  env.interfaces = &interfaces;
+  env.prober = &prober;
 
   std::unique_ptr<App> app = App::NewApp(env);
 

@@ -16,10 +16,12 @@ App::App(AppEnv env)
       dataDir_(resolveDataDir(env_.paths, env_.dataDirOverride)),
       dataFile_((std::filesystem::path(dataDir_) / "data.json").string()) {}
 
-App::~App() {
+App::~App() { stopBackgroundTasks(); }
+
+void App::stopBackgroundTasks() {
   stop_.stop();
   for (auto& t : tasks_) {
-    if (t.joinable()) t.join();
+    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
   }
 }
 
@@ -50,7 +52,12 @@ void App::startBackgroundTasks(const Settings& s) {
   tasks_.emplace_back([this] { watchUpdates(); });
 }
 
-void App::shutdown() { save(); }
+void App::shutdown() {
+  // The loops end before the final save, so it holds the newest totals and nothing calls into
+  // the shell once it is gone.
+  stopBackgroundTasks();
+  save();
+}
 
 bool App::beforeClose() {
   if (quitting.load()) return false;

@@ -84,6 +84,11 @@ class App {
   Status SetCompact(bool on);
   Status ShowWindow();
 
+  // The CSV export's bytes and default file name, shared by the save dialog and the browser
+  // mode's download.
+  std::string historyCsv() EXCLUDES(mu);
+  std::string defaultExportName();
+
   // ---- Lifecycle (called by the shell) ------------------------------------------------------
   void startup(Shell* ctx);
   void shutdown();
@@ -128,7 +133,12 @@ class App {
  private:
   explicit App(AppEnv env);
   void emitEvent(std::string_view name, std::string payloadJson);
+  // Steps of `tick` after the booking: totals, latency, `last`, event, tooltip, cap check.
+  void publishSample(TimePoint now, int localSecond, LiveSample s, const DayTotal& today,
+                     const std::string& units) EXCLUDES(mu);
   void startBackgroundTasks(const Settings& s);
+  void stopBackgroundTasks();
+  std::vector<DayTotal> historySnapshot() EXCLUDES(mu);  // every day, sorted by date
 
   AppEnv env_;
   std::atomic<Shell*> ctx_{nullptr};

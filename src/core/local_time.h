@@ -37,6 +37,12 @@ LocalDate addDays(LocalDate d, int64_t days);
 LocalDate addMonths(LocalDate d, int months);  // day kept; callers keep it <= 28
 int daysInMonth(int year, int month);
 
+// Length of the span from `from` to `to` in hours, as a real number (negative when `to` is
+// earlier).
+inline double hoursBetween(TimePoint from, TimePoint to) {
+  return static_cast<double>((to - from).count()) / 3.6e12;
+}
+
 std::string dateKey(LocalDate d);                 // YYYY-MM-DD
 std::string dateKey(TimePoint t);                 // of the local date of t
 std::string monthKey(LocalDate d);                // YYYY-MM

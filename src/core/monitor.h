@@ -2,6 +2,7 @@
 // application lock `mu`; `tick` releases one before taking the other.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -23,6 +24,25 @@ struct ifaceMeta {
   bool loopback = false;
   bool virtual_ = false;  // `virtual` is a C++ keyword
   std::string description;
+};
+
+// A periodic schedule on the program's clock that behaves like a ticker with a one-slot
+// channel: a tick that falls due while the previous one still runs waits; any further ones are
+// dropped. Used only by the loop that owns it.
+class Ticker {
+ public:
+  Ticker(TimePoint first, std::chrono::nanoseconds period) : next_(first), period_(period) {}
+  TimePoint next() const { return next_; }
+  bool due(TimePoint now) const { return now >= next_; }
+  // After a tick ran: schedules the next one, keeping at most one already due.
+  void advance(TimePoint now) {
+    next_ += period_;
+    if (now - next_ >= period_) next_ += (now - next_) / period_ * period_;
+  }
+
+ private:
+  TimePoint next_;
+  std::chrono::nanoseconds period_;
 };
 
 struct monitor {

@@ -50,8 +50,9 @@ struct adapterDetail {
 class InterfaceTable {
  public:
   virtual ~InterfaceTable() = default;
-  // Every adapter whatever its state; nullopt when the list can't be read.
-  virtual std::optional<std::vector<AdapterEntry>> listAdapters() = 0;
+  // Every adapter whatever its state, with its unicast addresses when `withAddresses` (the
+  // classification doesn't need them and skips their query); nullopt when the list can't be read.
+  virtual std::optional<std::vector<AdapterEntry>> listAdapters(bool withAddresses) = 0;
   // Friendly name → detail; empty when the table can't be read.
   virtual std::map<std::string, adapterDetail> adapterDetails() = 0;
 };
