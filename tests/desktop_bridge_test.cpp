@@ -123,15 +123,13 @@ TEST_F(DesktopBridgeTest, ClosingHidesTheWindowAndKeepsRunning) {
     runInPage(view, kSubscribe, [&, view](std::string) {
       GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
       gtk_window_close(GTK_WINDOW(top));  // the window system's close request
-      g_timeout_add(1000, [](gpointer self) -> gboolean {
-        auto* test = static_cast<DesktopBridgeTest*>(self);
-        test->quitFromOtherThread();
-        return G_SOURCE_REMOVE;
-      }, this);
       runInPage(view, "await new Promise((r) => setTimeout(r, 500)); return 1;",
                 [&, view, top](std::string) {
                   visibleAfterClose = gtk_widget_get_visible(top);
-                  runInPage(view, kSeen, [&](std::string text) { seen = std::move(text); });
+                  runInPage(view, kSeen, [&](std::string text) {
+                    seen = std::move(text);
+                    quitFromOtherThread();
+                  });
                 });
     });
   });
