@@ -13,13 +13,17 @@ packages=(
   # tests: network namespaces, disk faults, headless desktop, browser
   iproute2 util-linux libfiu-dev fiu-utils
   xvfb xauth dbus python3-dbusmock xdotool x11-utils imagemagick openbox
-  chromium nodejs npm
+  chromium
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js may come from another source that bundles npm; only the commands matter.
+if ! command -v node > /dev/null || ! command -v npm > /dev/null; then
+  missing+=(nodejs npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo_cmd=""
