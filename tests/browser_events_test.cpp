@@ -157,6 +157,11 @@ TEST_F(BrowserStreamTest, OtherEventsReachEveryOpenStream) {
 }
 
 TEST_F(BrowserStreamTest, SigtermSavesTheNewestTotals) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer defers asynchronous signals until a thread leaves its blocking call; with
+  // every thread parked the handler never runs. The normal build covers this path.
+  GTEST_SKIP() << "signal delivery is deferred under ThreadSanitizer";
+#endif
   NetnsPair ns;
   if (!ns.ok()) GTEST_SKIP() << "needs root and network namespaces (ip netns)";
   start(ns.a());

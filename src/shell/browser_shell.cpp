@@ -132,9 +132,11 @@ std::string runBrowserShell(App& app, const ShellOptions& options, SingleInstanc
       return line;
     });
   }
-  std::cout << line << std::endl;  // flushed: a supervising script waits for it
   {
+    // The handler is in place before the address is announced: a supervisor may signal the
+    // moment it reads the line, and that must still end in a save.
     SignalWaiter waiter([&server] { server.stop(); });
+    std::cout << line << std::endl;  // flushed: a supervising script waits for it
     app.startup(session.shell.get());
     server.run();
   }
