@@ -9,6 +9,7 @@
 
 #include "core/app.h"
 #include "desktop_harness_test.h"
+#include "desktop_page_test.h"
 #include "shell/desktop_shell.h"
 #include "shell/desktop_shell_testing.h"
 #include "test_support.h"
@@ -37,30 +38,6 @@ constexpr char kSubscribe[] = R"js(
 
 constexpr char kSeen[] = "return JSON.stringify(window.seenVisible);";
 
-// Runs an async JS function body in the page and hands its text result to `done` (UI thread).
-void runInPage(WebKitWebView* view, const char* body, std::function<void(std::string)> done) {
-  auto* cb = new std::function<void(std::string)>(std::move(done));
-  webkit_web_view_call_async_javascript_function(
-      view, body, -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* fn = static_cast<std::function<void(std::string)>*>(data);
-        GError* error = nullptr;
-        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        std::string text = error != nullptr ? std::string("error: ") + error->message : "";
-        if (v != nullptr) {
-          gchar* s = jsc_value_to_string(v);
-          text = s;
-          g_free(s);
-          g_object_unref(v);
-        }
-        if (error != nullptr) g_error_free(error);
-        (*fn)(text);
-        delete fn;
-      },
-      cb);
-}
-
 class DesktopBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,19 +48,7 @@ class DesktopBridgeTest : public ::testing::Test {
     if (quitter.joinable()) quitter.join();
   }
 
-  // Runs the shell until the test quits it (or a minute passes).
-  std::string runShell() {
-    guint guard = g_timeout_add_seconds(
-        60,
-        [](gpointer) -> gboolean {
-          gtk_main_quit();
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-    const std::string error = runDesktopShell(*t.app, ShellOptions{});
-    if (GSource* s = g_main_context_find_source_by_id(nullptr, guard)) g_source_destroy(s);
-    return error;
-  }
+  std::string runShell() { return runShellFor(*t.app); }
 
  public:
   void quitFromOtherThread() {

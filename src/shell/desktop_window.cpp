@@ -163,7 +163,12 @@ void DesktopWindow::hide() {
 
 void DesktopWindow::minimise() { gtk_window_iconify(window_); }
 void DesktopWindow::unminimise() { gtk_window_deiconify(window_); }
-void DesktopWindow::maximise() { gtk_window_maximize(window_); }
+void DesktopWindow::maximise() {
+  // A size or position asked for just before would otherwise reach the window manager after
+  // the maximise request and be lost, and with it the size that un-maximising brings back.
+  gtk_container_check_resize(GTK_CONTAINER(window_));
+  gtk_window_maximize(window_);
+}
 void DesktopWindow::unmaximise() { gtk_window_unmaximize(window_); }
 
 void DesktopWindow::toggleMaximise() {
