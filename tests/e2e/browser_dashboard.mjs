@@ -3,70 +3,32 @@
 // Usage: node browser_dashboard.mjs PROGRAM [PEER_ADDRESS ADAPTER]
 // With PEER_ADDRESS and ADAPTER (run inside a network namespace), UDP traffic to the peer over
 // the chosen adapter makes the byte counters move too; without them the session clock must.
-import { spawn } from 'node:child_process';
-import dgram from 'node:dgram';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { CHROMIUM_ARGS, backEnd, sendTraffic, startProgram } from './program.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../../frontend/package.json'));
 const { chromium } = require('playwright-core');
 
 const [program, peer, adapter] = process.argv.slice(2);
-const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-  '--no-first-run', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync'];
 
 function fail(message) {
   console.error(`FAIL: ${message}`);
   process.exitCode = 1;
 }
 
-function startProgram(dataDir, runtimeDir) {
-  const env = { ...process.env, BRIMTIDE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
-  const child = spawn(program, ['--web=127.0.0.1:0'], { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const dashboard = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no dashboard line within 15 s')), 15000);
-    readline.createInterface({ input: child.stdout }).on('line', (line) => {
-      if (!line.startsWith('Dashboard: ')) return;
-      clearTimeout(timer);
-      resolve(line.slice('Dashboard: '.length));
-    });
-    child.on('exit', (code) => reject(new Error(`program exited early (${code})`)));
-  });
-  return { child, dashboard };
-}
 
 // A veth counts as virtual: choose it in the settings, as a user would, so that it is counted.
 async function chooseAdapter(url) {
-  const { origin, searchParams } = new URL(url);
-  const call = async (op, args) => {
-    const res = await fetch(`${origin}/api/${op}`, {
-      method: 'POST',
-      headers: { Authorization: `Bearer ${searchParams.get('token')}` },
-      body: JSON.stringify(args),
-    });
-    if (!res.ok) throw new Error(`${op}: ${res.status} ${await res.text()}`);
-    return res.json();
-  };
-  const settings = await call('GetSettings', []);
+  const call = backEnd(url);
+  const settings = await call('GetSettings');
   await call('SaveSettings', [{ ...settings, interface: adapter }]);
 }
 
-function sendTraffic(address) {
-  const socket = dgram.createSocket('udp4');
-  const payload = Buffer.alloc(1200, 120);
-  const timer = setInterval(() => {
-    for (let i = 0; i < 20; i += 1) socket.send(payload, 9, address);
-  }, 50);
-  return { socket, timer };
-}
 
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent.trim());
 
@@ -75,7 +37,7 @@ async function main() {
   // Tests never reach beyond loopback: the latency target is a closed port on 127.0.0.1.
   await mkdir(path.join(tmp, 'data'));
   await writeFile(path.join(tmp, 'data', 'data.json'), '{"settings": {"latencyHost": "127.0.0.1:9"}}');
-  const { child, dashboard } = startProgram(path.join(tmp, 'data'), tmp);
+  const { child, dashboard } = startProgram(program, path.join(tmp, 'data'), tmp);
   let traffic = null;
   let browser;
   try {
@@ -118,7 +80,7 @@ async function main() {
     if (peer && first.today === later.today) fail('today\'s total did not move under traffic');
     for (const p of problems) fail(p);
   } finally {
-    if (traffic) clearInterval(traffic.timer), traffic.socket.close();
+    if (traffic) traffic();
     await browser?.close();
     child.kill('SIGTERM');
     await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));

@@ -4,14 +4,12 @@
 // Usage: node views_fixture.mjs PROGRAM [PEER_ADDRESS ADAPTER]
 // With PEER_ADDRESS and ADAPTER (inside a network namespace) the rates come from real UDP traffic
 // over that adapter; without them only the arrival of live samples can be seen.
-import { spawn } from 'node:child_process';
-import dgram from 'node:dgram';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { CHROMIUM_ARGS, backEnd, sendTraffic, startProgram } from './program.mjs';
 import {
   MB, dateKey, fixed, fmtBytes, longDate, shortDate,
 } from '../../frontend/src/format.js';
@@ -21,9 +19,6 @@ const require = createRequire(path.join(here, '../../frontend/package.json'));
 const { chromium } = require('playwright-core');
 
 const [program, peer, adapter] = process.argv.slice(2);
-const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic',
-  '--no-first-run', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync'];
 const VIEWPORT = { width: 1100, height: 720 };
 const FIXTURE_DAYS = 40;
 const HOURLY_DAYS = 3;
@@ -85,44 +80,8 @@ function buildFixture() {
 
 // ---- the program and its back end --------------------------------------------------------------
 
-function startProgram(dataDir, runtimeDir) {
-  const env = { ...process.env, BRIMTIDE_DATA_DIR: dataDir, XDG_RUNTIME_DIR: runtimeDir };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
-  const child = spawn(program, ['--web=127.0.0.1:0'], { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  const dashboard = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('no dashboard line within 15 s')), 15000);
-    readline.createInterface({ input: child.stdout }).on('line', (line) => {
-      if (!line.startsWith('Dashboard: ')) return;
-      clearTimeout(timer);
-      resolve(line.slice('Dashboard: '.length));
-    });
-    child.on('exit', (code) => reject(new Error(`program exited early (${code})`)));
-  });
-  return { child, dashboard };
-}
 
-function backEnd(url) {
-  const { origin, searchParams } = new URL(url);
-  return async (op, args = []) => {
-    const res = await fetch(`${origin}/api/${op}`, {
-      method: 'POST',
-      headers: { Authorization: `Bearer ${searchParams.get('token')}` },
-      body: JSON.stringify(args),
-    });
-    if (!res.ok) throw new Error(`${op}: ${res.status} ${await res.text()}`);
-    return res.json();
-  };
-}
 
-function sendTraffic(address) {
-  const socket = dgram.createSocket('udp4');
-  const payload = Buffer.alloc(1200, 120);
-  const timer = setInterval(() => {
-    for (let i = 0; i < 20; i += 1) socket.send(payload, 9, address);
-  }, 50);
-  return () => { clearInterval(timer); socket.close(); };
-}
 
 // ---- expectations ------------------------------------------------------------------------------
 
@@ -296,7 +255,7 @@ async function main() {
   await mkdir(path.join(tmp, 'data'));
   await mkdir(SHOTS, { recursive: true });
   await writeFile(path.join(tmp, 'data', 'data.json'), JSON.stringify(fixture));
-  const { child, dashboard } = startProgram(path.join(tmp, 'data'), tmp);
+  const { child, dashboard } = startProgram(program, path.join(tmp, 'data'), tmp);
   let browser;
   try {
     const url = await dashboard;
