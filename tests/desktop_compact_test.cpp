@@ -1,6 +1,7 @@
 // The compact widget under a real window manager (openbox): entering it from a maximised window
 // gives a 300×132 window kept above the others; leaving it brings back the previous normal size,
 // centred, and maximises the window again. The window is inspected as the X server sees it.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -62,10 +63,15 @@ struct Observed {
 
 // Drives the window from a thread of its own, as the page's bridge calls do, and waits for the
 // window manager to carry out each step before the next.
-void drive(App& app, Observed& seen) {
+// `earlier`: windows of the same title left by earlier tests in this process (their shells are
+// never freed); only this test's new window counts.
+void drive(App& app, Observed& seen, const std::vector<std::string>& earlier) {
   std::string id;
   seen.found = waitFor([&] {
-    const auto ids = visibleWindowsNamed(kTitle);
+    std::vector<std::string> ids;
+    for (const auto& w : visibleWindowsNamed(kTitle)) {
+      if (std::find(earlier.begin(), earlier.end(), w) == earlier.end()) ids.push_back(w);
+    }
     if (ids.size() == 1) id = ids[0];
     return !id.empty();
   }, std::chrono::seconds(60));  // generous: under a loaded machine WebKit starts slowly
@@ -128,10 +134,12 @@ class DesktopCompact : public ::testing::Test {
 
 TEST_F(DesktopCompact, FromMaximisedToWidgetAndBack) {
   Observed seen;
+  const std::vector<std::string> earlier = windowsNamed(kTitle);
   setDesktopPageHookForTesting([&](WebKitWebView*) {
     if (driver.joinable()) return;
     driver = std::thread([&] {
-      drive(*t.app, seen);      t.app->Quit();
+      drive(*t.app, seen, earlier);
+      t.app->Quit();
     });
   });
   ASSERT_EQ(runShellFor(*t.app, 120), "");
