@@ -114,9 +114,10 @@ class Child {
   pid_t pid_ = -1;
 };
 
-inline std::vector<std::string> windowsNamed(const std::string& title) {
+// X window ids whose title is exactly `title`, as xdotool lists them (one per line).
+inline std::vector<std::string> xdotoolSearch(const std::string& flags, const std::string& title) {
   std::vector<std::string> ids;
-  const std::string out = capture("xdotool search --name '^" + title + "$'");
+  const std::string out = capture("xdotool search " + flags + "--name '^" + title + "$'");
   size_t start = 0;
   while (start < out.size()) {
     size_t nl = out.find('\n', start);
@@ -127,19 +128,12 @@ inline std::vector<std::string> windowsNamed(const std::string& title) {
   return ids;
 }
 
+inline std::vector<std::string> windowsNamed(const std::string& title) {
+  return xdotoolSearch("", title);
+}
+
 inline std::vector<std::string> visibleWindowsNamed(const std::string& title) {
-  std::vector<std::string> ids;
-  for (const std::string& line :
-       {capture("xdotool search --onlyvisible --name '^" + title + "$'")}) {
-    size_t start = 0;
-    while (start < line.size()) {
-      size_t nl = line.find('\n', start);
-      if (nl == std::string::npos) nl = line.size();
-      if (nl > start) ids.push_back(line.substr(start, nl - start));
-      start = nl + 1;
-    }
-  }
-  return ids;
+  return xdotoolSearch("--onlyvisible ", title);
 }
 
 // Number of distinct colours in a screenshot of the whole screen.
